@@ -1,0 +1,427 @@
+// hnrctl without a Samba server: command-line parsing, help, exit statuses,
+// messages read through the registries, path forms, credentials handling and
+// the progress line; in-process and through the built binary.
+#include "HnrctlCommandLine.h"
+#include "HnrctlProgress.h"
+#include "HnrctlRecordPrinter.h"
+#include "tools/HnrctlTestSupport.h"
+
+#include "frame/HNREnvFactory.h"
+#include "model/HNREnvConfig.h"
+#include "model/HNRVMDevice.h"
+
+#include "HNKErrorMessage.h"
+#include "HNKSerialization.h"
+#include "Logger.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+using namespace HNRTest;
+using hnrctl::HnrctlCommandLine;
+using hnrctl::HnrctlOption;
+
+namespace {
+
+const std::string kFull = std::string(HNR_TEST_DATA_DIR) + "/vmconfig_full.xml";
+
+const std::vector<HnrctlOption> kOptions = {
+    {"-U", "--user", "USER", ""}, {nullptr, "--to", "DIR", ""}, {nullptr, "--write", nullptr, ""},
+    {"-v", "--verbose", nullptr, ""}};
+
+std::string writeTemp(const std::string& name, const std::string& text)
+{
+    boost::filesystem::path dir = boost::filesystem::temp_directory_path() / "hnrctl-test";
+    boost::filesystem::create_directories(dir);
+    std::string path = (dir / name).string();
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+}
+
+} // namespace
+
+TEST(HnrctlCommandLineTest, ReadsShortLongGluedAndInlineValues)
+{
+    HnrctlCommandLine line;
+    ASSERT_TRUE(line.parse({"-Ualice", "--to=/tmp/x", "a", "--write", "-", "b"}, kOptions)) << line.error();
+    EXPECT_EQ("alice", line.value("--user"));
+    EXPECT_EQ("/tmp/x", line.value("--to"));
+    EXPECT_TRUE(line.has("--write"));
+    EXPECT_FALSE(line.has("--verbose"));
+    EXPECT_EQ((std::vector<std::string>{"a", "-", "b"}), line.operands());
+
+    ASSERT_TRUE(line.parse({"-U", "DOM\\bob", "--to", "d"}, kOptions));
+    EXPECT_EQ("DOM\\bob", line.value("--user"));
+    EXPECT_EQ("d", line.value("--to"));
+    EXPECT_TRUE(line.operands().empty());
+}
+
+TEST(HnrctlCommandLineTest, DoubleDashEndsOptions)
+{
+    HnrctlCommandLine line;
+    ASSERT_TRUE(line.parse({"--", "-v", "--write"}, kOptions));
+    EXPECT_FALSE(line.has("--verbose"));
+    EXPECT_EQ((std::vector<std::string>{"-v", "--write"}), line.operands());
+}
+
+TEST(HnrctlCommandLineTest, RefusesUnknownOptionsMissingValuesAndValuesOfFlags)
+{
+    HnrctlCommandLine line;
+    EXPECT_FALSE(line.parse({"--nope"}, kOptions));
+    EXPECT_EQ("unknown option '--nope'", line.error());
+    EXPECT_FALSE(line.parse({"-U"}, kOptions));
+    EXPECT_EQ("option '-U' needs a value (USER)", line.error());
+    EXPECT_FALSE(line.parse({"--write=yes"}, kOptions));
+    EXPECT_EQ("option '--write' takes no value", line.error());
+}
+
+TEST(HnrctlCommandLineTest, RefusesPasswordOptionsWithoutRepeatingTheValue)
+{
+    HnrctlCommandLine line;
+    for (const char* arg : {"--password=hunter2x", "--pass=hunter2x", "-phunter2x", "--passwd=hunter2x"}) {
+        EXPECT_FALSE(line.parse({arg}, kOptions)) << arg;
+        EXPECT_NE(std::string::npos, line.error().find("HNR_SMB_PASSWORD")) << line.error();
+        EXPECT_EQ(std::string::npos, line.error().find("hunter2x")) << line.error();
+    }
+    EXPECT_FALSE(line.parse({"--unknown=hunter2x"}, kOptions));
+    EXPECT_EQ(std::string::npos, line.error().find("hunter2x"));
+}
+
+TEST(HnrctlTest, HelpListsEveryCommandAndExitsZero)
+{
+    HnrctlRun run = runInProcess({"--help"});
+    EXPECT_EQ(0, run.status);
+    for (const char* c : {"message check", "message read", "share check", "share ls", "share put", "share get",
+                          "share size", "share mkdir", "share rmdir", "share url", "share unc", "HNR_SMB_PASSWORD",
+                          "--password-file", "Exit status"})
+        EXPECT_NE(std::string::npos, run.out.find(c)) << c;
+    EXPECT_EQ("", run.err);
+}
+
+TEST(HnrctlTest, CommandHelpShowsItsOptions)
+{
+    HnrctlRun run = runInProcess({"share", "get", "--help"});
+    EXPECT_EQ(0, run.status);
+    EXPECT_NE(std::string::npos, run.out.find("Usage: hnrctl share get [options] PATH [NAME...]"));
+    EXPECT_NE(std::string::npos, run.out.find("--to DIR"));
+    EXPECT_NE(std::string::npos, run.out.find("--contents"));
+    EXPECT_NE(std::string::npos, run.out.find("-U, --user USER"));
+
+    run = runInProcess({"message", "read", "-h"});
+    EXPECT_EQ(0, run.status);
+    EXPECT_NE(std::string::npos, run.out.find("--write"));
+    EXPECT_EQ(std::string::npos, run.out.find("--user")); // message commands take no credentials
+
+    run = runInProcess({"share", "--help"});
+    EXPECT_EQ(0, run.status);
+    EXPECT_NE(std::string::npos, run.out.find("rmdir PATH [NAME]"));
+}
+
+TEST(HnrctlTest, UsageErrorsExitTwoWithAMessageOnStandardError)
+{
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    } cases[] = {
+        {{}, "Usage: hnrctl"},
+        {{"frobnicate"}, "unknown command 'frobnicate'"},
+        {{"share"}, "Usage: hnrctl share"},
+        {{"share", "frob"}, "unknown command 'share frob'"},
+        {{"message", "check"}, "missing operand (expected FILE|-)"},
+        {{"message", "check", "a", "b"}, "too many operands"},
+        {{"share", "put", "\\\\srv\\share"}, "missing operand"},
+        {{"share", "check", "--bogus", "\\\\srv\\s"}, "unknown option '--bogus'"},
+        {{"share", "check", "\\\\srv"}, "is not a share path"},
+        {{"share", "size", "\\\\srv\\share\\"}, "is the share itself"},
+        {{"share", "ls", "\\\\srv\\share", "a;b"}, "PATTERN must not hold"},
+        {{"--frob", "share"}, "unknown option '--frob' before the command"},
+    };
+    for (const Case& c : cases) {
+        HnrctlRun run = runInProcess(c.args);
+        EXPECT_EQ(2, run.status) << c.message;
+        EXPECT_NE(std::string::npos, run.err.find(c.message)) << run.err;
+        EXPECT_EQ("", run.out) << c.message;
+    }
+}
+
+TEST(HnrctlTest, CredentialsComeOnlyFromTheEnvironmentOrAFile)
+{
+    // -U without a password anywhere.
+    HnrctlRun run = runInProcess({"share", "check", "-U", "alice", "\\\\srv\\share"});
+    EXPECT_EQ(2, run.status);
+    EXPECT_NE(std::string::npos, run.err.find("-U alice needs a password: set HNR_SMB_PASSWORD or use --password-file"));
+    // smbclient's user%password form is refused without repeating it.
+    run = runInProcess({"share", "check", "-U", "alice%Secret9x", "\\\\srv\\share"}, "other");
+    EXPECT_EQ(2, run.status);
+    EXPECT_EQ(std::string::npos, run.err.find("Secret9x"));
+    EXPECT_NE(std::string::npos, run.err.find("user name only"));
+    // A password as an option.
+    run = runInProcess({"share", "check", "--password", "Secret9x", "\\\\srv\\share"});
+    EXPECT_EQ(2, run.status);
+    EXPECT_EQ(std::string::npos, run.err.find("Secret9x"));
+    // An unreadable password file is a failure of the operation.
+    run = runInProcess({"share", "check", "-U", "alice", "--password-file", "/nonexistent/pw", "\\\\srv\\share"});
+    EXPECT_EQ(1, run.status);
+    EXPECT_NE(std::string::npos, run.err.find("cannot read the password file '/nonexistent/pw'"));
+    // An empty password would silently become a guest logon.
+    run = runInProcess({"share", "check", "-U", "alice", "\\\\srv\\share"}, "");
+    EXPECT_EQ(2, run.status);
+    EXPECT_NE(std::string::npos, run.err.find("leave out -U"));
+}
+
+TEST(HnrctlTest, MessageCheckPrintsTheResolvedTypeKey)
+{
+    HnrctlRun run = runInProcess({"message", "check", kFull});
+    EXPECT_EQ(0, run.status) << run.err;
+    EXPECT_EQ(kFull + ": well-formed, root <configuration>, type "
+                      "http://www.tessaline.org/webservices/hnr/4.0.0/hnrtypes:venv_configType\n",
+              run.out);
+    // Any prefix resolves to the same key; the text comes from standard input.
+    run = runInProcess({"message", "check", "-"}, nullptr,
+                       "<x xmlns:q='urn:other' xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance' "
+                       "xsi:type='q:thing'/>");
+    EXPECT_EQ(0, run.status);
+    EXPECT_EQ("standard input: well-formed, root <x>, type urn:other:thing\n", run.out);
+    run = runInProcess({"message", "check", "-"}, nullptr, "<plain/>");
+    EXPECT_EQ(0, run.status);
+    EXPECT_NE(std::string::npos, run.out.find("type (none: no xsi:type)"));
+}
+
+TEST(HnrctlTest, MessageCheckReportsTheByteOffsetOfAnError)
+{
+    HnrctlRun run = runInProcess({"message", "check", "-"}, nullptr, "<a><b></a>");
+    EXPECT_EQ(1, run.status);
+    EXPECT_EQ("", run.out);
+    EXPECT_NE(std::string::npos, run.err.find("hnrctl: message check: standard input: ")) << run.err;
+    EXPECT_NE(std::string::npos, run.err.find("byte offset")) << run.err;
+
+    run = runInProcess({"message", "check", "/nonexistent/file.xml"});
+    EXPECT_EQ(1, run.status);
+    EXPECT_NE(std::string::npos, run.err.find("cannot read '/nonexistent/file.xml'"));
+}
+
+TEST(HnrctlTest, MessageReadShowsTheConfigurationAndItsDevices)
+{
+    HnrctlRun run = runInProcess({"message", "read", kFull});
+    ASSERT_EQ(0, run.status) << run.err;
+    EXPECT_NE(std::string::npos, run.out.find("registry:  VM configuration (HNKEnvConfig)\n"));
+    EXPECT_NE(std::string::npos, run.out.find("class:     HNR::HNREnvConfig\n"));
+    EXPECT_NE(std::string::npos, run.out.find("settings (59 of 59 set):"));
+    EXPECT_NE(std::string::npos, run.out.find("home_path                                         /var/vms/Build Box.tvm"));
+    EXPECT_NE(std::string::npos, run.out.find("offline services (2): backup-agent sshd"));
+    EXPECT_NE(std::string::npos, run.out.find("devices (11):"));
+    EXPECT_NE(std::string::npos, run.out.find("HNRVMHardDiskDevice     3     yes  yes  yes  /dev/dev3   Device 3 & co       size=65536"));
+    EXPECT_NE(std::string::npos, run.out.find("10.0.0.5/24 fe80::21c:42ff:feaa:bbcc/64 dhcp"));
+    // Secrets of the configuration are not shown.
+    EXPECT_NE(std::string::npos, run.out.find("start_user_password                               (hidden)"));
+    EXPECT_EQ(std::string::npos, run.out.find("start-secret"));
+    EXPECT_EQ(std::string::npos, run.out.find("vnc-plain"));
+    EXPECT_EQ(std::string::npos, run.out.find("<configuration")); // no XML without --write
+}
+
+TEST(HnrctlTest, MessageReadWriteGivesTextThatReadsBackTheSame)
+{
+    HnrctlRun run = runInProcess({"message", "read", "--write", kFull});
+    ASSERT_EQ(0, run.status) << run.err;
+    size_t start = run.out.find("<configuration ");
+    ASSERT_NE(std::string::npos, start);
+    std::string written = run.out.substr(start);
+    EXPECT_NE(std::string::npos, written.find("xsi:type=\"hnrtypes:venv_configType\""));
+    EXPECT_NE(std::string::npos, written.find(":vm_network_device\""));
+
+    // The written text reads again to the same record listing.
+    HnrctlRun again = runInProcess({"message", "read", "-"}, nullptr, written);
+    ASSERT_EQ(0, again.status) << again.err;
+    HnrctlRun first = runInProcess({"message", "read", kFull});
+    EXPECT_EQ(first.out, again.out);
+}
+
+TEST(HnrctlTest, MessageReadFindsADeviceInTheDeviceRegistry)
+{
+    boost::shared_ptr<HNR::HNRVMDevice> hdd(new HNR::HNRVMHardDiskDevice);
+    hdd->emulationType = 3;
+    hdd->systemName = std::string("/dev/sda");
+    hdd->password = std::string("disk-secret");
+    dynamic_cast<HNR::HNRVMHardDiskDevice&>(*hdd).size = 2048;
+    HNKMessageIterator it("device");
+    ASSERT_EQ(0, it.putObject(hdd, HNKWriterDerived<HNR::HNRVMDevice>()));
+
+    HnrctlRun run = runInProcess({"message", "read", "--write", "-"}, nullptr, it.toXML());
+    ASSERT_EQ(0, run.status) << run.err;
+    EXPECT_NE(std::string::npos, run.out.find("registry:  VM device (HNRVMDevice)"));
+    EXPECT_NE(std::string::npos, run.out.find("class:     HNR::HNRVMHardDiskDevice"));
+    EXPECT_NE(std::string::npos, run.out.find("size=2048"));
+    EXPECT_NE(std::string::npos, run.out.find("sys_name                     = /dev/sda"));
+    EXPECT_NE(std::string::npos, run.out.find("password                     = (hidden)"));
+    EXPECT_NE(std::string::npos, run.out.find("xsi:type=\"hnrtypes:vm_hard_disk_device\""));
+}
+
+TEST(HnrctlTest, MessageReadFindsAnEnvironmentWithItsConfiguration)
+{
+    boost::shared_ptr<HNR::HNREnvConfig> config(new HNR::HNREnvConfig(boost::shared_ptr<HNKEnvCoreBasic>()));
+    config->setName(HNKOptionalProperty<std::string>());
+    HNKOptionalProperty<std::string> name;
+    name.set("Lab VM");
+    config->setName(name);
+    config->setCPUCount(2);
+    boost::shared_ptr<HNKEnv> env(new HNR::HNREnv(HNKEID(HNKGUID(0x1234, 0x5678)), config));
+    HNKMessageIterator it("env");
+    ASSERT_EQ(0, it.putObject(env, HNKWriterDerived<HNKEnv>()));
+
+    HnrctlRun run = runInProcess({"message", "read", "-"}, nullptr, it.toXML());
+    ASSERT_EQ(0, run.status) << run.err;
+    EXPECT_NE(std::string::npos, run.out.find("registry:  environment (HNKEnv)"));
+    EXPECT_NE(std::string::npos, run.out.find("class:     HNR::HNREnv"));
+    EXPECT_NE(std::string::npos, run.out.find("eid:       " + HNKEID(HNKGUID(0x1234, 0x5678)).toString()));
+    EXPECT_NE(std::string::npos, run.out.find("title:     Lab VM"));
+    EXPECT_NE(std::string::npos, run.out.find("config:    HNR::HNREnvConfig"));
+    EXPECT_NE(std::string::npos, run.out.find("settings (2 of 59 set)"));
+}
+
+TEST(HnrctlTest, MessageReadRefusesUntypedAndUnknownRoots)
+{
+    HnrctlRun run = runInProcess({"message", "read", "-"}, nullptr, "<configuration/>");
+    EXPECT_EQ(1, run.status);
+    EXPECT_NE(std::string::npos, run.err.find("has no xsi:type"));
+
+    run = runInProcess({"message", "read", "-"}, nullptr,
+                       "<x xmlns:q='urn:other' xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance' "
+                       "xsi:type='q:thing'/>");
+    EXPECT_EQ(1, run.status);
+    EXPECT_NE(std::string::npos, run.err.find("no factory is registered for type 'urn:other:thing'")) << run.err;
+    for (const std::string& title : hnrctl::registryTitles())
+        EXPECT_NE(std::string::npos, run.err.find(title)) << title;
+
+    // A device without its required emulation type: the factory's read fails.
+    run = runInProcess({"message", "read", "-"}, nullptr,
+                       "<device xmlns:h='http://www.tessaline.org/webservices/hnr/4.0.0/hnrtypes' "
+                       "xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance' xsi:type='h:vm_usb_device'/>");
+    EXPECT_EQ(1, run.status);
+    EXPECT_NE(std::string::npos, run.err.find("failed to read it")) << run.err;
+}
+
+TEST(HnrctlTest, ShareUrlAndUncConvertPathForms)
+{
+    HnrctlRun run = runInProcess({"share", "url", "\\\\srv\\bak\\vm1"});
+    EXPECT_EQ(0, run.status) << run.err;
+    EXPECT_EQ("smb://srv/bak/vm1\n", run.out);
+    EXPECT_EQ("", run.err);
+    // Slash form and trailing separators are accepted.
+    run = runInProcess({"share", "url", "//srv/bak/vm1/"});
+    EXPECT_EQ("smb://srv/bak/vm1\n", run.out);
+    // -U alone does not put credentials into the URL.
+    run = runInProcess({"share", "url", "-U", "u", "\\\\srv\\bak\\vm1"}, "p");
+    EXPECT_EQ("smb://srv/bak/vm1\n", run.out);
+
+    run = runInProcess({"share", "url", "--with-credentials", "-U", "u", "\\\\srv\\bak\\vm1"}, "p");
+    EXPECT_EQ(0, run.status);
+    EXPECT_EQ("smb://dQ==:cA==@srv/bak/vm1\n", run.out);
+    EXPECT_NE(std::string::npos, run.err.find("warning: this URL holds the password, only Base64-encoded"));
+
+    run = runInProcess({"share", "url", "--with-credentials", "\\\\srv\\bak"});
+    EXPECT_EQ(2, run.status);
+
+    run = runInProcess({"share", "unc", "smb://srv/bak/vm1"});
+    EXPECT_EQ(0, run.status);
+    EXPECT_EQ("\\\\srv\\bak\\vm1\n", run.out);
+    EXPECT_EQ("", run.err);
+}
+
+TEST(HnrctlTest, ShareUncWarnsOfCredentialsAndNeverPrintsThePassword)
+{
+    // login "alice", password "Secret9x" in Base64.
+    const std::string url = "smb://YWxpY2U=:U2VjcmV0OXg=@srv/bak";
+    HnrctlRun run = runInProcess({"share", "unc", url});
+    EXPECT_EQ(0, run.status);
+    EXPECT_EQ("\\\\srv\\bak\n", run.out);
+    EXPECT_NE(std::string::npos, run.err.find("warning: the URL holds a login and a password"));
+    EXPECT_EQ(std::string::npos, run.out.find("alice"));
+
+    run = runInProcess({"share", "unc", "--show-login", url});
+    EXPECT_EQ("\\\\srv\\bak\nlogin: alice\n", run.out);
+    EXPECT_EQ(std::string::npos, (run.out + run.err).find("Secret9x"));
+
+    run = runInProcess({"share", "unc", "smb://%%%:U2VjcmV0OXg=@srv/bak"});
+    EXPECT_EQ(1, run.status);
+    EXPECT_NE(std::string::npos, run.err.find("the URL does not read"));
+    run = runInProcess({"share", "unc", "\\\\srv\\bak"});
+    EXPECT_EQ(2, run.status);
+}
+
+TEST(HnrctlProgressTest, LinesNeverGoBackNorPassOneHundred)
+{
+    std::ostringstream out;
+    hnrctl::HnrctlProgress progress(out, "put", false);
+    for (double p : {0.0, 10.0, 5.0, 10.04, 49.99, 150.0, 100.0})
+        progress.setProgress(p);
+    progress.finish();
+    EXPECT_EQ("put:   0.0%\nput:  10.0%\nput:  49.9%\nput: 100.0%\n", out.str());
+    EXPECT_EQ(100.0, progress.lastShown());
+}
+
+TEST(HnrctlProgressTest, ATerminalGetsOneRedrawnLine)
+{
+    std::ostringstream out;
+    hnrctl::HnrctlProgress progress(out, "get", true);
+    progress.setProgress(12.5);
+    progress.setProgress(100);
+    progress.finish();
+    EXPECT_EQ("\rget:  12.5%\rget: 100.0%\n", out.str());
+}
+
+TEST(HnrctlProgressTest, ATerminalLineIsNotEndedWhenNothingWasShown)
+{
+    std::ostringstream out;
+    hnrctl::HnrctlProgress progress(out, "get", true);
+    progress.finish();
+    EXPECT_EQ("", out.str());
+}
+
+TEST(HnrctlTest, VerboseRaisesTheLogLevelOnlyForTheCommand)
+{
+    int before = Logger::level();
+    HnrctlRun run = runInProcess({"-v", "share", "url", "\\\\srv\\bak"});
+    EXPECT_EQ(0, run.status);
+    EXPECT_EQ(before, Logger::level());
+}
+
+TEST(HnrctlBinaryTest, ExitStatusesAndStreamsOfTheBuiltProgram)
+{
+    HnrctlRun run = runBinary({"--help"});
+    EXPECT_EQ(0, run.status);
+    EXPECT_NE(std::string::npos, run.out.find("Usage: hnrctl"));
+    EXPECT_EQ("", run.err);
+
+    run = runBinary({"message", "nope"});
+    EXPECT_EQ(2, run.status);
+    EXPECT_EQ("", run.out);
+    EXPECT_NE(std::string::npos, run.err.find("unknown command 'message nope'"));
+
+    std::string bad = writeTemp("bad.xml", "<a>\n  <b>\n</a>\n");
+    run = runBinary({"message", "check", bad});
+    EXPECT_EQ(1, run.status);
+    EXPECT_NE(std::string::npos, run.err.find(bad + ": fromXML: malformed XML at byte offset")) << run.err;
+
+    run = runBinary({"message", "read", "-"}, {}, kFull);
+    EXPECT_EQ(0, run.status) << run.err;
+    EXPECT_NE(std::string::npos, run.out.find("class:     HNR::HNREnvConfig"));
+}
+
+TEST(HnrctlBinaryTest, PasswordFromTheEnvironmentFeedsTheUrl)
+{
+    HnrctlRun run = runBinary({"share", "url", "--with-credentials", "-U", "u", "\\\\srv\\bak\\vm1"},
+                              {{"HNR_SMB_PASSWORD", "p"}});
+    EXPECT_EQ(0, run.status) << run.err;
+    EXPECT_EQ("smb://dQ==:cA==@srv/bak/vm1\n", run.out);
+
+    std::string file = writeTemp("pw", "p\n");
+    run = runBinary({"share", "url", "--with-credentials", "-U", "u", "--password-file", file, "\\\\srv\\bak\\vm1"},
+                    {{"HNR_SMB_PASSWORD", ""}});
+    EXPECT_EQ(0, run.status) << run.err;
+    EXPECT_EQ("smb://dQ==:cA==@srv/bak/vm1\n", run.out);
+
+    run = runBinary({"share", "url", "--with-credentials", "-U", "u", "\\\\srv\\bak"}, {{"HNR_SMB_PASSWORD", ""}});
+    EXPECT_EQ(2, run.status);
+}
